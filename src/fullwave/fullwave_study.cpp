@@ -145,13 +145,29 @@ void remove_probes(const fs::path& folder) {
     for (const std::string& probe : feed_probes(j)) fs::remove(folder / probe, ec);
 }
 
-std::string read_driven_waves(const FullwaveStudy& study, const fs::path& dir, int excited,
-                              std::vector<PortWaves>& waves) {
-  const fs::path folder = port_folder(dir, excited);
+namespace {
+
+std::vector<double> study_f_hz(const FullwaveStudy& study) {
   std::vector<double> f_hz;
   for (double f : study.f_mhz) f_hz.push_back(f * 1e6);
-  std::array<FeedSpectra, 4> feeds;
+  return f_hz;
+}
+
+std::array<FeedPlace, 4> feed_places(const FullwaveStudy& study) {
   std::array<FeedPlace, 4> places;
+  for (size_t k = 0; k < 4; ++k) {
+    const PortFeed& feed = study.grid.feeds[k];
+    places[k] = {feed.upper, feed.step, feed.steps_back() * feed.step};
+  }
+  return places;
+}
+
+}  // namespace
+
+std::string read_driven_feeds(const FullwaveStudy& study, const fs::path& dir, int excited,
+                              std::array<FeedSpectra, 4>& feeds) {
+  const fs::path folder = port_folder(dir, excited);
+  const std::vector<double> f_hz = study_f_hz(study);
   for (int j = 1; j <= 4; ++j) {
     const size_t k = static_cast<size_t>(j - 1);
     const PortFeed& feed = study.grid.feeds[k];
@@ -172,16 +188,19 @@ std::string read_driven_waves(const FullwaveStudy& study, const fs::path& dir, i
         feeds[k].v[m][f] = (1.0 - feed.height_share) * spectra[m][f] + feed.height_share * spectra[m + 3][f];
     }
     feeds[k].i = {spectra[6], spectra[7]};
-    places[k] = {feed.upper, feed.step, feed.steps_back() * feed.step};
   }
-  waves = port_plane_waves(feeds, places);
   return {};
 }
 
 std::string read_study_matrices(const FullwaveStudy& study, const fs::path& dir, std::vector<SMatrix>& s) {
-  std::vector<std::vector<PortWaves>> runs(study.driven.size());
-  for (size_t r = 0; r < runs.size(); ++r)
-    if (std::string unread = read_driven_waves(study, dir, study.driven[r], runs[r]); !unread.empty()) return unread;
+  std::vector<std::array<FeedSpectra, 4>> feeds(study.driven.size());
+  for (size_t r = 0; r < feeds.size(); ++r)
+    if (std::string unread = read_driven_feeds(study, dir, study.driven[r], feeds[r]); !unread.empty()) return unread;
+  const std::vector<double> f_hz = study_f_hz(study);
+  const std::array<FeedPlace, 4> places = feed_places(study);
+  const std::array<FeedLine, 2> lines = feed_lines(feeds, places, f_hz, study.symmetry.across);
+  std::vector<std::vector<PortWaves>> runs;
+  for (const auto& run : feeds) runs.push_back(port_plane_waves(run, places, f_hz, lines));
   s = scattering_matrices(study.symmetry, study.driven, runs);
   return {};
 }

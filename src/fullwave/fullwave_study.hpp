@@ -77,14 +77,15 @@ std::string prepare_study_folder(const FullwaveStudy& study, const std::filesyst
 void remove_probes(const std::filesystem::path& folder);
 
 /// Reads what openEMS measured with port `excited` driven (the probe files
-/// in its folder) into the waves at the port planes, one set a frequency;
-/// scattering_matrices() turns the driven runs' waves into S. Empty on
+/// in its folder) as the feeds' spectra at the study's frequencies. Empty on
 /// success, else the sentence "openEMS left no readable <probe> in <folder>".
-std::string read_driven_waves(const FullwaveStudy& study, const std::filesystem::path& dir, int excited,
-                              std::vector<PortWaves>& waves);
+std::string read_driven_feeds(const FullwaveStudy& study, const std::filesystem::path& dir, int excited,
+                              std::array<FeedSpectra, 4>& feeds);
 
 /// The full-wave scattering matrix at every frequency, from the probes of
-/// every driven port's run; empty on success, else read_driven_waves' sentence.
+/// every driven port's run: the feeds' lines read over all the runs, each
+/// run's waves at the port planes, and scattering_matrices() of those.
+/// Empty on success, else read_driven_feeds' sentence.
 std::string read_study_matrices(const FullwaveStudy& study, const std::filesystem::path& dir,
                                 std::vector<SMatrix>& s);
 

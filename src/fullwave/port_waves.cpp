@@ -1,5 +1,6 @@
 #include "fullwave/port_waves.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -67,34 +68,63 @@ FeedWaves feed_waves(const std::array<Cx, 3>& v, Cx gamma_step) {
   return {(v[0] * e - v[2] / e) / twice, (v[2] * e - v[0] / e) / twice};
 }
 
-std::vector<PortWaves> port_plane_waves(const std::array<FeedSpectra, 4>& feeds,
-                                        const std::array<FeedPlace, 4>& places) {
-  auto at = [&](size_t j, size_t f) {
-    return std::make_pair(std::array<Cx, 3>{feeds[j].v[0][f], feeds[j].v[1][f], feeds[j].v[2][f]},
-                          std::array<Cx, 2>{feeds[j].i[0][f], feeds[j].i[1][f]});
+namespace {
+
+/// The median of the real parts and of the imaginary parts, apart.
+Cx median(std::vector<Cx> values) {
+  auto middle = [&](auto part) {
+    std::vector<double> x;
+    for (const Cx& v : values) x.push_back(part(v));
+    std::sort(x.begin(), x.end());
+    const size_t h = x.size() / 2;
+    return x.size() % 2 ? x[h] : (x[h - 1] + x[h]) / 2.0;
   };
-  std::vector<PortWaves> waves(feeds[0].v[0].size());
-  for (size_t f = 0; f < waves.size(); ++f) {
-    // Each layer's propagation constant per metre, and impedance.
-    std::array<FeedLine, 2> line;
-    for (const bool upper : {false, true}) {
-      size_t loudest = 4;
-      for (size_t j = 0; j < 4; ++j)
-        if (places[j].upper == upper &&
-            (loudest == 4 || std::abs(feeds[j].v[1][f]) > std::abs(feeds[loudest].v[1][f])))
-          loudest = j;
-      const auto [v, i] = at(loudest, f);
-      line[upper ? 1 : 0] = feed_line(v, i);
-      line[upper ? 1 : 0].gamma_step /= places[loudest].step;
+  return {middle([](Cx v) { return v.real(); }), middle([](Cx v) { return v.imag(); })};
+}
+
+}  // namespace
+
+std::array<FeedLine, 2> feed_lines(const std::vector<std::array<FeedSpectra, 4>>& runs,
+                                   const std::array<FeedPlace, 4>& places, const std::vector<double>& f_hz,
+                                   bool layers_alike) {
+  std::array<FeedLine, 2> lines{};
+  for (const bool upper : {false, true}) {
+    std::vector<Cx> gamma_per_hz, impedance;
+    for (size_t f = 0; f < f_hz.size(); ++f) {
+      const FeedSpectra* loudest = nullptr;
+      size_t at = 0;
+      for (const auto& run : runs)
+        for (size_t j = 0; j < 4; ++j)
+          if ((layers_alike || places[j].upper == upper) &&
+              (!loudest || std::abs(run[j].v[1][f]) > std::abs(loudest->v[1][f]))) {
+            loudest = &run[j];
+            at = j;
+          }
+      if (!loudest) continue;
+      const FeedLine line = feed_line({loudest->v[0][f], loudest->v[1][f], loudest->v[2][f]},
+                                      {loudest->i[0][f], loudest->i[1][f]});
+      gamma_per_hz.push_back(line.gamma_step / places[at].step / f_hz[f]);
+      impedance.push_back(line.impedance);
     }
+    if (!impedance.empty()) lines[upper ? 1 : 0] = {median(gamma_per_hz), median(impedance)};
+  }
+  return lines;
+}
+
+std::vector<PortWaves> port_plane_waves(const std::array<FeedSpectra, 4>& feeds,
+                                        const std::array<FeedPlace, 4>& places, const std::vector<double>& f_hz,
+                                        const std::array<FeedLine, 2>& lines) {
+  std::vector<PortWaves> waves(f_hz.size());
+  for (size_t f = 0; f < waves.size(); ++f)
     for (size_t j = 0; j < 4; ++j) {
-      const FeedLine& l = line[places[j].upper ? 1 : 0];
-      const FeedWaves w = feed_waves(at(j, f).first, l.gamma_step * places[j].step);
-      const Cx back = std::exp(l.gamma_step * places[j].back), norm = std::sqrt(l.impedance);
+      const FeedLine& l = lines[places[j].upper ? 1 : 0];
+      const Cx gamma = l.gamma_step * f_hz[f];  // per metre at this frequency
+      const FeedWaves w =
+          feed_waves({feeds[j].v[0][f], feeds[j].v[1][f], feeds[j].v[2][f]}, gamma * places[j].step);
+      const Cx back = std::exp(gamma * places[j].back), norm = std::sqrt(l.impedance);
       waves[f].b[j] = w.out * back / norm;
       waves[f].a[j] = w.in / back / norm;
     }
-  }
   return waves;
 }
 

@@ -95,14 +95,24 @@ TEST(PortWaves, DrivenColumnsAndTheLayoutsImagesGiveBackTheWholeMatrix) {
     double below_mm, above_mm;
     bool along, across;
     size_t runs;
+    double ripple;  // of the current probes' readings, per unit
   };
   const std::vector<Case> cases = {
-      {{1.2f, 1.6f, 1.2f}, 0.7, 0.7, true, true, 1},    // mirror both ways: one run
-      {{1.6f, 1.25f, 1.1f}, 0.7, 0.7, false, true, 2},  // asymmetrical design
-      {{1.2f, 1.6f, 1.2f}, 0.5, 0.9, true, false, 2},   // planes not alike
-      {{1.6f, 1.25f, 1.1f}, 0.5, 0.9, false, false, 4},
+      {{1.2f, 1.6f, 1.2f}, 0.7, 0.7, true, true, 1, 0.0},    // mirror both ways: one run
+      {{1.6f, 1.25f, 1.1f}, 0.7, 0.7, false, true, 2, 0.0},  // asymmetrical design
+      {{1.2f, 1.6f, 1.2f}, 0.5, 0.9, true, false, 2, 0.0},   // planes not alike
+      {{1.6f, 1.25f, 1.1f}, 0.5, 0.9, false, false, 4, 0.0},
+      // Current probes that read a few per cent off, differently at each
+      // frequency, as a quiet feed's do on the mesh: read frequency by
+      // frequency the impedance would ripple as much, and every entry by half.
+      {{1.2f, 1.6f, 1.2f}, 0.7, 0.7, true, true, 1, 0.03},
+      {{1.6f, 1.25f, 1.1f}, 0.5, 0.9, false, false, 4, 0.03},
   };
-  const std::vector<double> f_mhz = {2000, 3500, 4000, 6000};
+  std::vector<double> f_mhz, f_hz;
+  for (double f = 2000; f <= 6000; f += 250) {
+    f_mhz.push_back(f);
+    f_hz.push_back(f * 1e6);
+  }
   for (const Case& c : cases) {
     const CouplerDesign d = design(c.zoe);
     const Stackup stack = board(c.below_mm, c.above_mm);
@@ -121,14 +131,15 @@ TEST(PortWaves, DrivenColumnsAndTheLayoutsImagesGiveBackTheWholeMatrix) {
     // rest terminated, read back.
     const std::vector<SMatrix> truth = circuit_matrices(d, f_mhz);
     // Each layer's feed a lossy line of its own impedance (the same on a
-    // mirror-stacked board), the probes' middle plane steps beyond each
-    // port plane, and terminations that send back a little of what reaches
-    // them, as a lumped port does.
-    const std::array<Cx, 2> gamma_step = {Cx(0.002, 0.21), c.across ? Cx(0.002, 0.21) : Cx(0.003, 0.26)};
+    // mirror-stacked board), its propagation constant per step in proportion
+    // to frequency, the probes' middle plane steps beyond each port plane,
+    // and terminations that send back a little of what reaches them, as a
+    // lumped port does.
+    const std::array<Cx, 2> gamma_step_at_4ghz = {Cx(0.002, 0.21), c.across ? Cx(0.002, 0.21) : Cx(0.003, 0.26)};
     const std::array<Cx, 2> impedance = {Cx(49.3, 0.4), c.across ? Cx(49.3, 0.4) : Cx(51.2, -0.3)};
     const std::array<FeedPlace, 4> places = {{{true, 1.0, 6.5}, {false, 1.0, 6.5}, {false, 1.0, 6.5}, {true, 1.0, 6.5}}};
     const Cx termination = std::polar(0.05, 0.5);
-    std::vector<std::vector<PortWaves>> runs;
+    std::vector<std::array<FeedSpectra, 4>> spectra;
     for (int e : driven) {
       std::array<FeedSpectra, 4> feeds;
       for (size_t f = 0; f < f_mhz.size(); ++f) {
@@ -146,7 +157,8 @@ TEST(PortWaves, DrivenColumnsAndTheLayoutsImagesGiveBackTheWholeMatrix) {
         }
         for (size_t j = 0; j < 4; ++j) {
           const size_t layer = places[j].upper ? 1 : 0;
-          const Cx g = gamma_step[layer], z = impedance[layer], m = places[j].back;
+          const Cx g = gamma_step_at_4ghz[layer] * f_mhz[f] / 4000.0, z = impedance[layer];
+          const double m = places[j].back;
           // Power waves at the port plane, as voltages at the middle plane.
           const Cx in = a[j] * std::sqrt(z) * std::exp(g * m), out = b[j] * std::sqrt(z) * std::exp(-g * m);
           for (int p = 0; p < 3; ++p) {
@@ -155,19 +167,25 @@ TEST(PortWaves, DrivenColumnsAndTheLayoutsImagesGiveBackTheWholeMatrix) {
           }
           for (int p = 0; p < 2; ++p) {
             const double at = p - 0.5;
-            feeds[j].i[static_cast<size_t>(p)].push_back((out * std::exp(-g * at) - in * std::exp(g * at)) / z);
+            const double misread = 1.0 + c.ripple * std::sin(1.7 * static_cast<double>(f) + 2.0 * p + static_cast<double>(j));
+            feeds[j].i[static_cast<size_t>(p)].push_back(misread * (out * std::exp(-g * at) - in * std::exp(g * at)) / z);
           }
         }
       }
-      runs.push_back(port_plane_waves(feeds, places));
+      spectra.push_back(feeds);
     }
+    const std::array<FeedLine, 2> lines = feed_lines(spectra, places, f_hz, c.across);
+    std::vector<std::vector<PortWaves>> runs;
+    for (const auto& feeds : spectra) runs.push_back(port_plane_waves(feeds, places, f_hz, lines));
     const std::vector<SMatrix> s = scattering_matrices(sym, driven, runs);
     double worst = 0;
     for (size_t f = 0; f < f_mhz.size(); ++f)
       for (size_t i = 0; i < 4; ++i)
         for (size_t j = 0; j < 4; ++j) worst = std::max(worst, std::abs(s[f][i][j] - truth[f][i][j]));
     // The circuit model works in single precision: its images agree to that.
-    EXPECT_LT(worst, 1e-6) << c.runs << " runs";
+    // The misread currents move only the impedance's median, by a small
+    // part of their ripple.
+    EXPECT_LT(worst, c.ripple > 0 ? 2e-3 : 1e-6) << c.runs << " runs, ripple " << c.ripple;
   }
 }
 

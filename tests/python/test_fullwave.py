@@ -24,14 +24,19 @@ def known_s(j, k):
     return 0.05 + 0.1 * j + 0.013 * k
 
 
-# Run in portK, as openEMS is: each probe a two-sample pulse whose spectrum is
-# its value times the step. Each feed is a line with a real propagation
-# constant per step (what a constant spectrum can show), its probes placed as
-# model.xml places them, carrying the waves whose values at the port planes
-# give b_j / a_k = known_s(j, k) at every frequency.
+# The sweep the study is read at: the design file's.
+FREQUENCIES_HZ = [float(f) * 1e6 for f in q.sweep(*q.read_design(str(DESIGN_FILE)).sweep_mhz)]
+
+# Run in portK, as openEMS is: each probe's samples are solved for so that
+# their spectrum at each frequency of the sweep is what the probe would see.
+# Each feed is a uniform line whose propagation constant grows in proportion
+# to frequency, slightly lossy, its probes placed as model.xml places them,
+# carrying the waves whose values at the port planes give
+# b_j / a_k = known_s(j, k) at every frequency.
 STAND_IN = textwrap.dedent(f"""\
     #!{sys.executable}
     import math, os, re
+    import numpy as np
     k = int(os.path.basename(os.getcwd())[4:])
     xml = open("model.xml").read()
     def box(name):
@@ -39,7 +44,17 @@ STAND_IN = textwrap.dedent(f"""\
                       '<P2 X="([^"]*)" Y="([^"]*)"', xml)
         return [float(v) for v in m.groups()]
     print("[@ 1s] Timestep: 100 || Speed: 9 MC/s || Energy: ~1e-3 (-30.00dB)", flush=True)
-    g, z = 0.05, {ZO}
+    f = np.array({FREQUENCIES_HZ!r})
+    g, z = (0.002 + 0.05j) * f / f.mean(), {ZO}  # per probe step
+    # Real samples dt apart whose transform sum v exp(-j w t) dt is the
+    # phasors, over a time long enough to tell the sweep's frequencies apart.
+    dt = 1 / (4 * f.max())
+    spacing = np.diff(f).min() if len(f) > 1 else f[0]
+    t = dt * np.arange(max(2 * len(f), int(4 / (spacing * dt))))
+    kernel = np.exp(-2j * math.pi * np.outer(f, t)) * dt
+    def samples(phasors):
+        return np.linalg.lstsq(np.vstack([kernel.real, kernel.imag]), np.concatenate([phasors.real, phasors.imag]),
+                               rcond=None)[0]
     for j in range(1, 5):
         x1, x2 = box(f"port_v{{j}}_1_lower")[0], box(f"port_v{{j}}_2_lower")[0]
         step, facing = abs(x2 - x1), (1 if x2 > x1 else -1)
@@ -48,16 +63,18 @@ STAND_IN = textwrap.dedent(f"""\
         m = (x2 - plane) * facing / step
         a = 1.0 if j == k else 0.0
         b = 0.05 + 0.1 * (j - 1) + 0.013 * (k - 1)  # known_s(j - 1, k - 1)
-        out, inn = b * math.exp(-g * m) * math.sqrt(z), a * math.exp(g * m) * math.sqrt(z)
+        out, inn = b * np.exp(-g * m) * math.sqrt(z), a * np.exp(g * m) * math.sqrt(z)
         probes = []
         for p in range(3):
-            v = out * math.exp(-g * (p - 1)) + inn * math.exp(g * (p - 1))
+            v = out * np.exp(-g * (p - 1)) + inn * np.exp(g * (p - 1))
             probes += [(f"port_v{{j}}_{{p + 1}}_lower", v), (f"port_v{{j}}_{{p + 1}}_upper", v)]
         for p in range(2):
-            probes.append((f"port_i{{j}}_{{p + 1}}", (out * math.exp(-g * (p - 0.5)) - inn * math.exp(g * (p - 0.5))) / z))
-        for name, value in probes:
-            with open(name, "w") as f:
-                f.write("%% time, value\\n0 %r\\n1e-12 0\\n" % value)
+            probes.append((f"port_i{{j}}_{{p + 1}}", (out * np.exp(-g * (p - 0.5)) - inn * np.exp(g * (p - 0.5))) / z))
+        for name, phasors in probes:
+            with open(name, "w") as out_file:
+                out_file.write("%% time, value\\n")
+                for time, value in zip(t, samples(phasors)):
+                    out_file.write("%r %r\\n" % (time, value))
     print("[@ 2s] Timestep: 200 || Speed: 9 MC/s || Energy: ~1e-6 (-60.00dB)", flush=True)
 """)
 
@@ -114,7 +131,7 @@ def test_model_folder_run_and_results_are_the_command_lines(cli, tmp_path, stand
     assert s.shape == (len(model.frequencies_mhz), 4, 4) and s.dtype == np.complex128
     for k in model.ports_driven:
         for j in range(4):
-            np.testing.assert_allclose(s[:, j, k - 1], known_s(j, k - 1), rtol=1e-12, atol=0)
+            np.testing.assert_allclose(s[:, j, k - 1], known_s(j, k - 1), rtol=1e-9, atol=0)
     assert [p[0] for p in progress] == [k for k in model.ports_driven for _ in range(2)]
     assert progress[-1][1:] == (200, -60.0)
     # Read again from the probes the run left, the same; the circuit model is the design as built.
