@@ -96,6 +96,7 @@ FullwaveStudy plan_study(const CouplerDesign& d, const CouplerLayout& layout, co
   s.run.centre_hz = d.f0 * 1e6;
   s.run.zo = d.z0;
   s.grid = fullwave_grid(layout, stack, rules, s.run.fstop_hz);
+  s.run.max_timesteps = run_timesteps(s.grid, stack, s.run);
   s.symmetry = layout_symmetry(layout, stack);
   s.driven = driven_ports(s.symmetry, every_port);
   return s;

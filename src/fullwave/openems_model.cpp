@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "common/xml_text.hpp"
@@ -55,6 +56,32 @@ std::string current_probe(int port, int plane) {
   return "port_i" + std::to_string(port) + "_" + std::to_string(plane + 1);
 }
 
+PulseBand pulse_band(const FullwaveRun& run) {
+  // The pulse's spectrum is 20 dB down at f0 +/- fc: it reaches half as far
+  // again beyond the band (down to near zero where the band starts low), so
+  // that the band's edges are measured with the pulse's strength, not its tail.
+  const double f0 = (run.fstart_hz + run.fstop_hz) / 2.0;
+  return {f0, std::min(0.75 * (run.fstop_hz - run.fstart_hz), 0.95 * f0)};
+}
+
+long run_timesteps(const FullwaveGrid& grid, const Stackup& stack, const FullwaveRun& run) {
+  constexpr double c0 = 299792458.0;
+  auto smallest = [](const std::vector<double>& lines) {
+    double d = std::numeric_limits<double>::infinity();
+    for (size_t i = 1; i < lines.size(); ++i) d = std::min(d, lines[i] - lines[i - 1]);
+    return d;
+  };
+  const double dx = smallest(grid.x), dy = smallest(grid.y), dz = smallest(grid.z);
+  const double dt = 1.0 / (c0 * std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy) + 1.0 / (dz * dz)));
+  // openEMS's Gaussian pulse lasts 2 * 9 / (2 pi fc).
+  const double pulse = 9.0 / (std::numbers::pi * pulse_band(run).fc);
+  double densest = 1.0;
+  for (const StackLayer& l : stack.layers) densest = std::max(densest, l.er);
+  const double crossing = (grid.x.back() - grid.x.front()) * std::sqrt(densest) / c0;
+  const double steps = std::ceil((3.0 * pulse + 10.0 * crossing) / dt);
+  return std::isfinite(steps) ? static_cast<long>(std::min(steps, 1e9)) : run.max_timesteps;
+}
+
 std::string openems_model(const CouplerLayout& layout, const Stackup& stack, const FullwaveGrid& grid,
                           const FullwaveRun& run, int excited) {
   const double b = stack.b_m();
@@ -63,11 +90,7 @@ std::string openems_model(const CouplerLayout& layout, const Stackup& stack, con
   t += "<!-- Quillomate full-wave model: board " + xml_text(stack.name) + ", port " + std::to_string(excited) +
        " driven, lengths in metres -->\n";
   t += "<openEMS>\n";
-  // The pulse's spectrum is 20 dB down at f0 +/- fc: it reaches half as far
-  // again beyond the band (down to near zero where the band starts low), so
-  // that the band's edges are measured with the pulse's strength, not its tail.
-  const double f0 = (run.fstart_hz + run.fstop_hz) / 2.0;
-  const double fc = std::min(0.75 * (run.fstop_hz - run.fstart_hz), 0.95 * f0);
+  const auto [f0, fc] = pulse_band(run);
   t += "  <FDTD NumberOfTimesteps=\"" + std::to_string(run.max_timesteps) + "\" endCriteria=\"" +
        num(run.end_energy) + "\" f_max=\"" + num(f0 + fc) + "\">\n";
   t += "    <Excitation Type=\"0\" f0=\"" + num(f0) + "\" fc=\"" + num(fc) + "\"/>\n";

@@ -32,9 +32,29 @@ struct FullwaveRun {
   double fstart_hz = 0, fstop_hz = 0;  ///< the band the excitation covers
   double centre_hz = 0;                ///< where the dielectric loss is set
   double zo = 50;
-  double end_energy = 1e-5;            ///< the run ends when the energy has fallen this far (-50 dB)
+  /// The run ends when the field's energy has fallen this far (-70 dB).
+  /// The band's edges, where the pulse is weakest, ring down last: the
+  /// 3-section PTFE coupler's coupling at its low edge moved by 0.07 dB
+  /// between -50 and -70 dB, and by 0.004 dB after.
+  double end_energy = 1e-7;
+  /// The step limit: a field that never falls that far (a static charge
+  /// left in the model) ends here rather than after hours (run_timesteps).
   long max_timesteps = 1000000;
 };
+
+/// The pulse's centre and its half width to the 20 dB points, Hz.
+struct PulseBand {
+  double f0 = 0, fc = 0;
+};
+PulseBand pulse_band(const FullwaveRun& run);
+
+/// How many time steps a run of `grid` in `stack` may take: three times the
+/// pulse and ten times the wave's crossing of the model along, at the
+/// stability limit of the grid's smallest cells (openEMS's own step is no
+/// shorter, so this is at least that time). A run that decays ends well
+/// before: the 3-section PTFE coupler falls by 70 dB in 1.5 pulses, where
+/// the limit allows about six.
+long run_timesteps(const FullwaveGrid& grid, const Stackup& stack, const FullwaveRun& run);
 
 /// The model with port `excited` (1 to 4) driven and the others matched.
 std::string openems_model(const CouplerLayout& layout, const Stackup& stack, const FullwaveGrid& grid,

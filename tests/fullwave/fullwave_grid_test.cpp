@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fullwave/fullwave_grid.hpp"
+#include "fullwave/openems_model.hpp"
 #include "support/quarter_wave_design.hpp"
 
 namespace quill {
@@ -103,6 +104,7 @@ TEST(FullwaveGrid, EveryBoardAndDensityKeepsTheMeshRules) {
     const double fmax = 2.0 * c.f0 * 1e6;
     const StripHeights z = strip_heights(c.stack);
     size_t previous_cells = 0;
+    double allowed_coarse = 0;
     for (MeshDensity density : {MeshDensity::coarse, MeshDensity::normal, MeshDensity::fine}) {
       const MeshRules rules = mesh_rules(density, *layout, c.stack);
       const FullwaveGrid g = fullwave_grid(*layout, c.stack, rules, fmax);
@@ -127,6 +129,21 @@ TEST(FullwaveGrid, EveryBoardAndDensityKeepsTheMeshRules) {
       }
       EXPECT_EQ(g.z.front(), 0.0);
       EXPECT_EQ(g.z.back(), c.stack.b_m());
+
+      // A run may go on for the same time whatever the density, at least
+      // three pulses: a finer mesh takes more and shorter steps.
+      FullwaveRun run;
+      run.fstart_hz = c.f0 * 0.5e6;
+      run.fstop_hz = fmax;
+      double dx = 1, dy = 1, dz = 1;
+      for (auto [axis, d] : {std::pair{&g.x, &dx}, std::pair{&g.y, &dy}, std::pair{&g.z, &dz}})
+        for (size_t k = 1; k < axis->size(); ++k) *d = std::min(*d, (*axis)[k] - (*axis)[k - 1]);
+      const double step = 1.0 / (299792458.0 * std::sqrt(1 / (dx * dx) + 1 / (dy * dy) + 1 / (dz * dz)));
+      const double allowed = static_cast<double>(run_timesteps(g, c.stack, run)) * step;
+      const double pulse = 9.0 / (3.14159265358979 * pulse_band(run).fc);
+      EXPECT_GE(allowed, 3.0 * pulse) << where;
+      if (density != MeshDensity::coarse) EXPECT_NEAR(allowed / allowed_coarse, 1.0, 0.05) << where;
+      else allowed_coarse = allowed;
 
       // The third rule: every edge along an axis lies inside a small cell,
       // off its lines, nearer the copper's side (except a port's plane,
