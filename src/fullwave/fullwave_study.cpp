@@ -199,7 +199,7 @@ std::string read_study_matrices(const FullwaveStudy& study, const fs::path& dir,
     if (std::string unread = read_driven_feeds(study, dir, study.driven[r], feeds[r]); !unread.empty()) return unread;
   const std::vector<double> f_hz = study_f_hz(study);
   const std::array<FeedPlace, 4> places = feed_places(study);
-  const std::array<FeedLine, 2> lines = feed_lines(feeds, places, f_hz, study.symmetry.across);
+  const std::array<SweepLine, 2> lines = feed_lines(feeds, places, f_hz, study.symmetry.across);
   std::vector<std::vector<PortWaves>> runs;
   for (const auto& run : feeds) runs.push_back(port_plane_waves(run, places, f_hz, lines));
   s = scattering_matrices(study.symmetry, study.driven, runs);

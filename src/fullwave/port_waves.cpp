@@ -84,10 +84,10 @@ Cx median(std::vector<Cx> values) {
 
 }  // namespace
 
-std::array<FeedLine, 2> feed_lines(const std::vector<std::array<FeedSpectra, 4>>& runs,
-                                   const std::array<FeedPlace, 4>& places, const std::vector<double>& f_hz,
-                                   bool layers_alike) {
-  std::array<FeedLine, 2> lines{};
+std::array<SweepLine, 2> feed_lines(const std::vector<std::array<FeedSpectra, 4>>& runs,
+                                    const std::array<FeedPlace, 4>& places, const std::vector<double>& f_hz,
+                                    bool layers_alike) {
+  std::array<SweepLine, 2> lines{};
   for (const bool upper : {false, true}) {
     std::vector<Cx> gamma_per_hz, impedance;
     for (size_t f = 0; f < f_hz.size(); ++f) {
@@ -113,12 +113,12 @@ std::array<FeedLine, 2> feed_lines(const std::vector<std::array<FeedSpectra, 4>>
 
 std::vector<PortWaves> port_plane_waves(const std::array<FeedSpectra, 4>& feeds,
                                         const std::array<FeedPlace, 4>& places, const std::vector<double>& f_hz,
-                                        const std::array<FeedLine, 2>& lines) {
+                                        const std::array<SweepLine, 2>& lines) {
   std::vector<PortWaves> waves(f_hz.size());
   for (size_t f = 0; f < waves.size(); ++f)
     for (size_t j = 0; j < 4; ++j) {
-      const FeedLine& l = lines[places[j].upper ? 1 : 0];
-      const Cx gamma = l.gamma_step * f_hz[f];  // per metre at this frequency
+      const SweepLine& l = lines[places[j].upper ? 1 : 0];
+      const Cx gamma = l.gamma_per_m_hz * f_hz[f];
       const FeedWaves w =
           feed_waves({feeds[j].v[0][f], feeds[j].v[1][f], feeds[j].v[2][f]}, gamma * places[j].step);
       const Cx back = std::exp(gamma * places[j].back), norm = std::sqrt(l.impedance);

@@ -68,26 +68,32 @@ struct PortWaves {
   std::array<Cx, 4> a{}, b{};
 };
 
-/// Each layer's feed line over the sweep `f_hz`, from the feeds' spectra of
-/// every run: `gamma_step` per metre and per hertz, and the impedance. A
-/// feed is a uniform, nearly TEM line, so its propagation constant grows in
-/// proportion to frequency and its impedance does not change; read frequency
-/// by frequency (feed_line), both ripple by a few per cent on a quiet feed
-/// as the probes' small errors beat against its waves, and by more where
-/// the probes lie a small fraction of a wavelength apart. So each is the
-/// median over the sweep of the readings on the layer's loudest feed of any
-/// run at each frequency: the driven one, where a run drives that layer.
-/// With `layers_alike` (a mirror-stacked board, whose two layers' feeds are
+/// A feed's line over a sweep: a uniform, nearly TEM line, whose
+/// propagation constant grows in proportion to frequency and whose
+/// impedance does not change.
+struct SweepLine {
+  Cx gamma_per_m_hz;  ///< the propagation constant per metre, over frequency
+  Cx impedance;
+};
+
+/// Each layer's feed line over the sweep `f_hz` (lower layer first), from
+/// the feeds' spectra of every run. Read frequency by frequency (feed_line),
+/// both figures ripple by a few per cent on a quiet feed as the probes'
+/// small errors beat against its waves, and by more where the probes lie a
+/// small fraction of a wavelength apart. So each is the median over the
+/// sweep of the readings on the layer's loudest feed of any run at each
+/// frequency: the driven one, where a run drives that layer. With
+/// `layers_alike` (a mirror-stacked board, whose two layers' feeds are
 /// images of each other) one line serves both, read on the loudest feed of
 /// either layer.
-std::array<FeedLine, 2> feed_lines(const std::vector<std::array<FeedSpectra, 4>>& runs,
-                                   const std::array<FeedPlace, 4>& places, const std::vector<double>& f_hz,
-                                   bool layers_alike);
+std::array<SweepLine, 2> feed_lines(const std::vector<std::array<FeedSpectra, 4>>& runs,
+                                    const std::array<FeedPlace, 4>& places, const std::vector<double>& f_hz,
+                                    bool layers_alike);
 
 /// The waves at the port planes at every frequency of `f_hz`, from the
 /// feeds' spectra of one run, separated and moved back on `lines`.
 std::vector<PortWaves> port_plane_waves(const std::array<FeedSpectra, 4>& feeds,
                                         const std::array<FeedPlace, 4>& places, const std::vector<double>& f_hz,
-                                        const std::array<FeedLine, 2>& lines);
+                                        const std::array<SweepLine, 2>& lines);
 
 }  // namespace quill

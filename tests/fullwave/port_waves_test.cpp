@@ -174,7 +174,7 @@ TEST(PortWaves, DrivenColumnsAndTheLayoutsImagesGiveBackTheWholeMatrix) {
       }
       spectra.push_back(feeds);
     }
-    const std::array<FeedLine, 2> lines = feed_lines(spectra, places, f_hz, c.across);
+    const std::array<SweepLine, 2> lines = feed_lines(spectra, places, f_hz, c.across);
     std::vector<std::vector<PortWaves>> runs;
     for (const auto& feeds : spectra) runs.push_back(port_plane_waves(feeds, places, f_hz, lines));
     const std::vector<SMatrix> s = scattering_matrices(sym, driven, runs);
